@@ -83,6 +83,37 @@ TEST(DatabaseOpen, BadFilesFailWithANumberNeverACrashOrANewFile)
     EXPECT_NE(errorOpening(scrambled), 0);
 }
 
+// A data file on a server may name a primary and its standby ("a:5432,b:5433"); no server has to
+// answer for these: the address is read (and refused) before anything is reached.
+TEST(DatabaseOpen, AServerAddressMayListHostsButNeverHoldsAPassword)
+{
+    auto failure = [](const QString& name) {
+        try {
+            Database db(name);
+            ADD_FAILURE() << "opened " << name.toStdString();
+        } catch (const DbError& e) {
+            return std::make_pair(e.number(), e.description());
+        }
+        return std::make_pair(0, QString());
+    };
+    const QString hosts = QStringLiteral("postgresql://127.0.0.1:1,127.0.0.1:2/vanphong");
+    for (const QString& secret : {QStringLiteral("postgresql://clerk:secret@127.0.0.1:1,127.0.0.1:2/vanphong#zeltcv"),
+                                  hosts + QStringLiteral("?password=secret#zeltcv"),
+                                  QStringLiteral("postgresql://127.0.0.1:1/vanphong?sslmode=disable&password=secret#zeltcv")}) {
+        SCOPED_TRACE(secret.toStdString());
+        const auto [number, description] = failure(secret);
+        EXPECT_EQ(number, engine::ErrNotValidPassword);
+        EXPECT_FALSE(description.contains(QStringLiteral("secret"))) << description.toStdString();
+    }
+    // Nobody listens on either port: the message names both servers, each with its own port.
+    const auto [number, description] = failure(hosts + QStringLiteral("?target_session_attrs=read-write#zeltcv"));
+    EXPECT_EQ(number, engine::ErrServerUnavailable);
+    EXPECT_TRUE(description.contains(QStringLiteral("127.0.0.1:1, 127.0.0.1:2"))) << description.toStdString();
+    EXPECT_EQ(failure(QStringLiteral("postgresql://127.0.0.1:1,127.0.0.1:2/vanphong?no_such_setting=1#zeltcv")).first,
+              engine::ErrFileNotFound);
+    EXPECT_EQ(failure(hosts).first, engine::ErrFileNotFound);  // no data file after '#'
+}
+
 TEST(DatabaseOpen, ReadOnlyFilesOpenOnlyForReading)
 {
     testing_support::TempFolder folder;
