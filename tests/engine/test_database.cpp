@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <functional>
+#include <thread>
 
 using engine::Database;
 using engine::DbError;
@@ -81,6 +83,37 @@ TEST(DatabaseOpen, BadFilesFailWithANumberNeverACrashOrANewFile)
         f.write(QByteArray(8192, '\x5A'));
     }
     EXPECT_NE(errorOpening(scrambled), 0);
+}
+
+// A data file on a server may name a primary and its standby ("a:5432,b:5433"); no server has to
+// answer for these: the address is read (and refused) before anything is reached.
+TEST(DatabaseOpen, AServerAddressMayListHostsButNeverHoldsAPassword)
+{
+    auto failure = [](const QString& name) {
+        try {
+            Database db(name);
+            ADD_FAILURE() << "opened " << name.toStdString();
+        } catch (const DbError& e) {
+            return std::make_pair(e.number(), e.description());
+        }
+        return std::make_pair(0, QString());
+    };
+    const QString hosts = QStringLiteral("postgresql://127.0.0.1:1,127.0.0.1:2/vanphong");
+    for (const QString& secret : {QStringLiteral("postgresql://clerk:secret@127.0.0.1:1,127.0.0.1:2/vanphong#zeltcv"),
+                                  hosts + QStringLiteral("?password=secret#zeltcv"),
+                                  QStringLiteral("postgresql://127.0.0.1:1/vanphong?sslmode=disable&password=secret#zeltcv")}) {
+        SCOPED_TRACE(secret.toStdString());
+        const auto [number, description] = failure(secret);
+        EXPECT_EQ(number, engine::ErrNotValidPassword);
+        EXPECT_FALSE(description.contains(QStringLiteral("secret"))) << description.toStdString();
+    }
+    // Nobody listens on either port: the message names both servers, each with its own port.
+    const auto [number, description] = failure(hosts + QStringLiteral("?target_session_attrs=read-write#zeltcv"));
+    EXPECT_EQ(number, engine::ErrServerUnavailable);
+    EXPECT_TRUE(description.contains(QStringLiteral("127.0.0.1:1, 127.0.0.1:2"))) << description.toStdString();
+    EXPECT_EQ(failure(QStringLiteral("postgresql://127.0.0.1:1,127.0.0.1:2/vanphong?no_such_setting=1#zeltcv")).first,
+              engine::ErrFileNotFound);
+    EXPECT_EQ(failure(hosts).first, engine::ErrFileNotFound);  // no data file after '#'
 }
 
 TEST(DatabaseOpen, ReadOnlyFilesOpenOnlyForReading)
@@ -319,6 +352,69 @@ TEST_F(ServerFailures, EachIsReportedNothingIsHalfKeptAndTheNextActionWorks)
     EXPECT_EQ(one(*admin, QStringLiteral("SELECT count(*) FROM cvden2008 WHERE noigui = 'Giữa chừng'")), QStringLiteral("0"));
     adding->Update();
     EXPECT_EQ(one(*admin, QStringLiteral("SELECT count(*) FROM cvden2008 WHERE noigui = 'Giữa chừng'")), QStringLiteral("1"));
+}
+
+// The link lost while the server completes a save's COMMIT: the server may keep the save (here a
+// commit waits for a synchronous standby that never answers, and the server is stopped), so the
+// clerk is told that it is not known whether the save was kept, never that it was not. Repeated,
+// the save meets its own key instead of storing the row twice.
+TEST_F(ServerFailures, ASaveCutOffWhileCommittingIsToldAsNotKnownNeverAsNotKept)
+{
+    auto adding = db->OpenRecordset(QStringLiteral("cvden2008"));
+    adding->AddNew();
+    adding->SetField(QStringLiteral("noigui"), QStringLiteral("Đang hoàn tất"));
+    auto setting = [&](engine::Connection& c) {
+        auto show = c.prepare("SHOW synchronous_standby_names");
+        return show->step() ? show->columnUtf8(0) : QString();
+    };
+    admin->state()->conn.exec("ALTER SYSTEM SET synchronous_standby_names = 'khong_co'");
+    admin->state()->conn.exec("SELECT pg_reload_conf()");
+    std::thread stopper;
+    // The server running again and committing without waiting: after the checks below, and
+    // whatever happens before them.
+    bool restored = false;
+    auto restore = [&] {
+        if (restored) return;
+        restored = true;
+        if (stopper.joinable()) stopper.join();
+        cluster({QStringLiteral("start")});
+        one(*admin, QStringLiteral("SELECT count(*) FROM cvden2008"));  // opens the lost link again
+        admin->state()->conn.exec("ALTER SYSTEM RESET synchronous_standby_names");
+        admin->state()->conn.exec("SELECT pg_reload_conf()");
+    };
+    struct Finally {
+        std::function<void()> f;
+        ~Finally()
+        {
+            try {
+                f();
+            } catch (const DbError& e) {
+                ADD_FAILURE() << e.description().toStdString();
+            }
+        }
+    } finally{restore};
+    QElapsedTimer clock;
+    clock.start();
+    while (setting(db->state()->conn) != QLatin1String("khong_co") && clock.elapsed() < 5000) QThread::msleep(50);
+    ASSERT_EQ(setting(db->state()->conn), QStringLiteral("khong_co"));
+
+    clock.restart();
+    stopper = std::thread([] {
+        QThread::msleep(1500);
+        cluster({QStringLiteral("stop"), QStringLiteral("-m"), QStringLiteral("immediate")});
+    });
+    try {
+        adding->Update();
+        ADD_FAILURE() << "the save did not wait for the standby";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), engine::ErrServerUnavailable) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("chưa biết"))) << e.description().toStdString();
+    }
+    EXPECT_GE(clock.elapsed(), 1500);
+    restore();
+    EXPECT_EQ(one(*admin, QStringLiteral("SELECT count(*) FROM cvden2008 WHERE noigui = 'Đang hoàn tất'")), QStringLiteral("1"));
+    EXPECT_EQ(errorNumber([&] { adding->Update(); }), engine::ErrDuplicateKey);
+    EXPECT_EQ(one(*admin, QStringLiteral("SELECT count(*) FROM cvden2008 WHERE noigui = 'Đang hoàn tất'")), QStringLiteral("1"));
 }
 
 TEST_P(BothEngines, SavedQueriesAreKeptInTheFile)
